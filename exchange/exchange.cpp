@@ -12,6 +12,7 @@ void ПараСтрок::Exchange() noexcept {
 std::string ПараСтрок::String() const {
   const ПараСтрок& пара = *this;
   std::string text;
+  text.reserve(пара.первая.size() + пара.вторая.size() + 5);  // enough unless something is escaped
   platform::appendQuoted(text, пара.первая);
   text += '+';
   platform::appendQuoted(text, пара.вторая);

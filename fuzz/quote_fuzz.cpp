@@ -1,5 +1,6 @@
 // libFuzzer target: whatever the bytes, the quoted form is one line of valid
-// UTF-8 that reads back to exactly those bytes.
+// UTF-8 that reads back to exactly those bytes, and the fast, the portable and
+// the plain way to it give the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <string_view>
 
 #include "platform/quote.hpp"
+#include "tests/reference_quote.hpp"
 #include "tests/unquote.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,5 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (byte < 0x20 || byte == 0x7f) std::abort();
   }
   if (support::unquote(quoted) != text) std::abort();
+  std::string portable;
+  platform::appendQuotedPortable(portable, text);
+  if (portable != quoted || support::referenceQuote(text) != quoted) std::abort();
   return 0;
 }

@@ -83,11 +83,6 @@ static_assert(tablesAgree());
 
 }  // namespace
 
-bool isPrintable(char32_t c) noexcept {
-  if (c >= codeLimit) return false;
-  return (wordOf(c) >> (c & 63)) & 1;
-}
-
 bool isPrintableByRanges(char32_t c) noexcept {
   const auto& ranges = table::printableRanges;
   // The first range that starts above c; the one before it is the only candidate.

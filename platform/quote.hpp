@@ -28,4 +28,8 @@ std::string quote(std::string_view text);
 // Appends quote(text) to `out`.
 void appendQuoted(std::string& out, std::string_view text);
 
+// appendQuoted by the portable path alone, which targets without SSE2 take;
+// the same bytes on every target.
+void appendQuotedPortable(std::string& out, std::string_view text);
+
 }  // namespace platform

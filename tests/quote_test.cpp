@@ -10,14 +10,22 @@
 #include <gtest/gtest.h>
 
 #include "platform/printable.hpp"
+#include "tests/reference_quote.hpp"
 #include "tests/unquote.hpp"
 
 namespace {
 
 using platform::quote;
 using support::isValidUtf8;
+using support::referenceQuote;
 using support::unquote;
 using support::utf8;
+
+std::string quotePortably(std::string_view text) {
+  std::string out;
+  platform::appendQuotedPortable(out, text);
+  return out;
+}
 
 struct Case {
   std::string_view input;
@@ -75,19 +83,42 @@ TEST(Quote, AppendKeepsWhatIsThere) {
   EXPECT_EQ(out, R"(x="a\tb")");
 }
 
+std::string hexOf(char32_t c) {
+  std::string digits(8, '0');
+  for (std::size_t i = 8; c != 0; c >>= 4) digits[--i] = "0123456789abcdef"[c & 0xf];
+  return "U+" + digits;
+}
+
+std::string_view inside(std::string_view quoted) { return quoted.substr(1, quoted.size() - 2); }
+
 // Every code point comes out as itself exactly when it is printable and not a
-// quote or backslash, and otherwise as an escape that reads back to it.
+// quote or backslash, and otherwise as an escape that reads back to it. Each
+// is quoted alone, and again in runs of 256 between ASCII letters, so that the
+// fast path meets it at every offset within its 16-byte blocks.
 TEST(Quote, EveryCodePoint) {
+  std::string run, expectedRun;
   for (char32_t c = 0; c <= 0x10ffff; ++c) {
-    if (c >= 0xd800 && c <= 0xdfff) continue;
-    const std::string text = utf8(c);
-    const std::string quoted = quote(text);
-    const bool asItself = platform::isPrintable(c) && c != '"' && c != '\\';
-    if (asItself) {
-      ASSERT_EQ(quoted, '"' + text + '"') << std::hex << static_cast<std::uint32_t>(c);
-    } else {
-      ASSERT_EQ(quoted[1], '\\') << std::hex << static_cast<std::uint32_t>(c);
-      ASSERT_EQ(unquote(quoted), text) << std::hex << static_cast<std::uint32_t>(c);
+    if (c < 0xd800 || c > 0xdfff) {
+      const std::string text = utf8(c);
+      const std::string quoted = referenceQuote(text);
+      const bool asItself = platform::isPrintableByRanges(c) && c != '"' && c != '\\';
+      if (asItself) {
+        ASSERT_EQ(quoted, '"' + text + '"') << hexOf(c);
+      } else {
+        ASSERT_EQ(quoted[1], '\\') << hexOf(c);
+        ASSERT_EQ(unquote(quoted), text) << hexOf(c);
+      }
+      ASSERT_EQ(quote(text), quoted) << hexOf(c);
+      const std::string_view letters = std::string_view("abcdefg").substr(0, c % 7);
+      run.append(text).append(letters);
+      expectedRun.append(inside(quoted)).append(letters);
+    }
+    if (c % 256 == 255) {
+      ASSERT_EQ(inside(quote(run)), expectedRun) << "run ending at " << hexOf(c);
+      std::string portable;
+      platform::appendQuotedPortable(portable, run);
+      ASSERT_EQ(inside(portable), expectedRun) << "run ending at " << hexOf(c);
+      run.clear(), expectedRun.clear();
     }
   }
 }
@@ -99,23 +130,29 @@ TEST(Quote, EveryShortByteString) {
     for (int b = -1; b < 256; ++b) {
       std::string text(1, static_cast<char>(a));
       if (b >= 0) text += static_cast<char>(b);
-      const std::string quoted = quote(text);
+      const std::string quoted = referenceQuote(text);
       ASSERT_TRUE(isValidUtf8(quoted)) << quoted;
       ASSERT_EQ(unquote(quoted), text) << quoted;
+      ASSERT_EQ(quote(text), quoted);
+      const std::string padded = "0123456789abcdef" + text + "0123456789abcdef";
+      ASSERT_EQ(inside(quote(padded)),
+                "0123456789abcdef" + std::string(inside(quoted)) + "0123456789abcdef");
     }
   }
 }
 
 // Random byte strings, weighted towards UTF-8 lead and continuation bytes so
-// that long, nearly valid sequences are common.
-TEST(Quote, GeneratedByteStringsReadBack) {
+// that long, nearly valid sequences are common; some are long enough to cross
+// the boundaries at which the quoting works in chunks.
+TEST(Quote, GeneratedByteStringsReadBackAndAgree) {
   std::mt19937 random(20261227);
-  std::uniform_int_distribution<int> length(0, 40), pick(0, 3), byte(0, 255),
-      continuation(0x80, 0xbf);
-  static constexpr unsigned char leads[] = {0xc2, 0xd0, 0xdf, 0xe0, 0xe2, 0xed, 0xef, 0xf0, 0xf4};
+  std::uniform_int_distribution<int> pick(0, 5), byte(0, 255), continuation(0x80, 0xbf);
+  static constexpr unsigned char leads[] = {0xc2, 0xd0, 0xd1, 0xdf, 0xe0,
+                                            0xe2, 0xed, 0xef, 0xf0, 0xf4};
   for (int round = 0; round < 20000; ++round) {
+    const int length = round % 100 == 0 ? 5000 + round % 3000 : byte(random) % 48;
     std::string text;
-    for (int n = length(random); n > 0; --n) {
+    for (int n = length; n > 0; --n) {
       switch (pick(random)) {
         case 0: text += static_cast<char>(byte(random)); break;
         case 1: text += static_cast<char>(continuation(random)); break;
@@ -132,6 +169,8 @@ TEST(Quote, GeneratedByteStringsReadBack) {
       return b < 0x20 || b == 0x7f;
     })) << quoted;  // no control byte, so always one line
     ASSERT_EQ(unquote(quoted), text) << quoted;
+    ASSERT_EQ(quote(text), referenceQuote(text));
+    ASSERT_EQ(quotePortably(text), quoted);
   }
 }
 
