@@ -12,7 +12,8 @@ void ПараСтрок::Exchange() noexcept {
 std::string ПараСтрок::String() const {
   const ПараСтрок& пара = *this;
   std::string text;
-  text.reserve(пара.первая.size() + пара.вторая.size() + 5);  // enough unless something is escaped
+  text.reserve(platform::quotedSizeEstimate(пара.первая) + 1 +
+               platform::quotedSizeEstimate(пара.вторая));
   platform::appendQuoted(text, пара.первая);
   text += '+';
   platform::appendQuoted(text, пара.вторая);

@@ -165,7 +165,8 @@ struct Position {
 // bytes. The common forms are chosen by masks rather than branches, since
 // compilers turn a plain choice between two loads into a branch, and in
 // mixed text it would be mispredicted often.
-Position writeSized(Position at, const unsigned char (&b)[4], char32_t code, std::size_t size) {
+[[gnu::always_inline]] inline Position writeSized(Position at, const unsigned char (&b)[4],
+                                                  char32_t code, std::size_t size) {
   const bool sequence = size > 1;
   // Rare in any text, so well predicted as long as it does not wait on `sequence`.
   if (unsigned{sequence} & unsigned{!isPrintable(code)}) {
@@ -305,33 +306,64 @@ SequenceTails sequenceTails(const char* in) {
           two >> 63 | three >> 63 | three >> 62 | four >> 63 | four >> 62 | four >> 61};
 }
 
+// The lead byte 0xc2 encodes U+0080..U+00BF, of which U+00A1..U+00BF but
+// U+00AD are printable; those pairs are copied too, since they are the
+// punctuation of many languages (« » ° §).
+constexpr bool isPrintableAfterLatin1Lead(unsigned char second) {
+  return second >= 0xa1 && second != 0xad;
+}
+static_assert([] {
+  for (unsigned second = 0x80; second < 0xc0; ++second) {
+    const auto c = static_cast<char32_t>(second);
+    if (isPrintable(c) != isPrintableAfterLatin1Lead(static_cast<unsigned char>(second)))
+      return false;
+  }
+  return true;
+}());
+
+__m128i load16(const char* in) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)); }
+
 // Bit i of each mask tells of byte i of the 64 at `in`.
-struct BlockMasks {
-  std::uint64_t ascii;  // printable ASCII other than the quote and the backslash
-  std::uint64_t leads;  // printable lead bytes
-  std::uint64_t continuations;
-  std::uint64_t high;  // bytes from 0x80 up
+struct AsciiMasks {
+  std::uint64_t copied;  // printable ASCII other than the quote and the backslash
+  std::uint64_t high;    // bytes from 0x80 up
 };
 
-BlockMasks classify(const char* in) {
-  BlockMasks masks{};
+AsciiMasks classifyAscii(const char* in) {
+  AsciiMasks masks{};
   for (int part = 0; part < 4; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * part));
+    const __m128i bytes = load16(in + 16 * part);
     const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x1f)),
                                             _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7f)));
-    const __m128i escaped = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
-                                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
-    // 0x80..0xbf are the signed bytes below -64.
-    const __m128i continuation = _mm_cmplt_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xc0)));
-    const __m128i lead =
-        isPrintableLeadByte(bytes, std::make_index_sequence<printableLeadRanges.size()>());
-    const int shift = 16 * part;
-    masks.ascii |= maskOf(_mm_andnot_si128(escaped, printable)) << shift;
-    masks.leads |= maskOf(lead) << shift;
-    masks.continuations |= maskOf(continuation) << shift;
-    masks.high |= maskOf(bytes) << shift;
+    const __m128i escaped = _mm_or_si128(equalTo(bytes, '"'), equalTo(bytes, '\\'));
+    masks.copied |= maskOf(_mm_andnot_si128(escaped, printable)) << 16 * part;
+    masks.high |= maskOf(bytes) << 16 * part;
   }
   return masks;
+}
+
+// The lead bytes, among the 64 at `in`, of the two-byte sequences that are
+// copied as they are: a printable lead byte, or 0xc2 before a printable
+// Latin-1 character, followed by a continuation byte. Reads one byte more.
+std::uint64_t copiedPairLeads(const char* in) {
+  std::uint64_t leads = 0, continuations = 0, latin1Leads = 0, latin1Seconds = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i bytes = load16(in + 16 * part);
+    const int shift = 16 * part;
+    leads |=
+        maskOf(isPrintableLeadByte(bytes, std::make_index_sequence<printableLeadRanges.size()>()))
+        << shift;
+    // 0x80..0xbf are the signed bytes below -64.
+    continuations |= maskOf(_mm_cmplt_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xc0)))) << shift;
+    latin1Leads |= maskOf(equalTo(bytes, 0xc2)) << shift;
+    latin1Seconds |= maskOf(_mm_andnot_si128(equalTo(bytes, 0xad), inRange(bytes, 0xa1, 0xbf)))
+                     << shift;
+  }
+  const auto next = static_cast<unsigned char>(in[64]);
+  const std::uint64_t nextIsContinuation = isContinuation(next);
+  const std::uint64_t nextIsLatin1Second = isContinuation(next) && isPrintableAfterLatin1Lead(next);
+  return (leads & (continuations >> 1 | nextIsContinuation << 63)) |
+         (latin1Leads & (latin1Seconds >> 1 | nextIsLatin1Second << 63));
 }
 
 void copy32(const char* in, char* out) {
@@ -357,10 +389,9 @@ void copyRun(const char* in, char* out, std::size_t size) {
 Position writeSse2(Position at, const char* stop, const char* end) {
   std::uint64_t carried = 0;  // 1 when the block begins with the second byte of a copied sequence
   while (at.in < stop && end - at.in >= 96) {
-    const BlockMasks masks = classify(at.in);
-    const std::uint64_t nextIsContinuation = isContinuation(static_cast<unsigned char>(at.in[64]));
-    const std::uint64_t leads = masks.leads & (masks.continuations >> 1 | nextIsContinuation << 63);
-    std::uint64_t look = ~(masks.ascii | leads | leads << 1 | carried);
+    const AsciiMasks ascii = classifyAscii(at.in);
+    const std::uint64_t leads = ascii.high == 0 ? 0 : copiedPairLeads(at.in);
+    std::uint64_t look = ~(ascii.copied | leads | leads << 1 | carried);
     if (look == 0) {
       copyRun(at.in, at.out, 64);
       at.in += 64, at.out += 64;
@@ -368,7 +399,7 @@ Position writeSse2(Position at, const char* stop, const char* end) {
       continue;
     }
     std::size_t from = 0;  // the first byte of the block not yet written
-    if (masks.high == 0) {
+    if (ascii.high == 0) {
       for (; look != 0; look &= look - 1) {
         const auto to = static_cast<std::size_t>(std::countr_zero(look));
         copyRun(at.in + from, at.out, to - from);
@@ -384,15 +415,24 @@ Position writeSse2(Position at, const char* stop, const char* end) {
         const auto to = static_cast<std::size_t>(std::countr_zero(look));
         copyRun(at.in + from, at.out, to - from);
         at.out += to - from;
-        // Two shifts, since one of 64 would be undefined.
+        // Whether the byte after this one is part of its sequence; two shifts,
+        // since one of 64 would be undefined.
         const std::uint64_t following = tails.inBlock >> to >> 1 | tails.beyond << (63 - to);
-        const auto size = static_cast<std::size_t>(1 + std::countr_one(following));
-        unsigned char b[4];
-        std::memcpy(b, at.in + to, 4);
-        const std::uint32_t bits = std::uint32_t(b[0] & (0xff >> (size + 1))) << 18 |
-                                   std::uint32_t(b[1] & 0x3f) << 12 |
-                                   std::uint32_t(b[2] & 0x3f) << 6 | std::uint32_t(b[3] & 0x3f);
-        at.out = writeSized({at.in + to, at.out}, b, bits >> (6 * (4 - size)), size).out;
+        const auto byte = static_cast<unsigned char>(at.in[to]);
+        std::size_t size = 1;
+        if ((following & 1) == 0) {
+          const ByteForm& form = byteForms[byte];
+          std::memcpy(at.out, form.bytes, sizeof form.bytes);
+          at.out += form.size;
+        } else {
+          size = leadForms[byte].size;
+          unsigned char b[4];
+          std::memcpy(b, at.in + to, 4);
+          const std::uint32_t bits = std::uint32_t(b[0] & (0xff >> (size + 1))) << 18 |
+                                     std::uint32_t(b[1] & 0x3f) << 12 |
+                                     std::uint32_t(b[2] & 0x3f) << 6 | std::uint32_t(b[3] & 0x3f);
+          at.out = writeSized({at.in + to, at.out}, b, bits >> (6 * (4 - size)), size).out;
+        }
         from = to + size;
       }
     }
@@ -413,13 +453,17 @@ constexpr ContentWriter fastestWriter = writeSse2;
 constexpr ContentWriter fastestWriter = writePortable;
 #endif
 
+constexpr std::size_t chunk = 4096;
+
+// Room for what a writer may put out for one chunk.
+using Staging = char[maxGrowth * (chunk + 96) + 64];
+
 // Quotes `text` in chunks through a staging buffer on the stack, so that the
 // writers can store whole words without checking for room.
 template <ContentWriter write>
 void appendQuotedWith(std::string& out, std::string_view text) {
-  constexpr std::size_t chunk = 4096;
-  char staging[maxGrowth * (chunk + 96) + 64];
-  out.reserve(out.size() + text.size() + 2);
+  Staging staging;
+  out.reserve(out.size() + quotedSizeEstimate(text));
   out += '"';
   const char* in = text.data();
   const char* const end = in + text.size();
@@ -439,6 +483,19 @@ void appendQuoted(std::string& out, std::string_view text) {
 
 void appendQuotedPortable(std::string& out, std::string_view text) {
   appendQuotedWith<writePortable>(out, text);
+}
+
+std::size_t quotedSizeEstimate(std::string_view text) {
+  // Growing a string of this size costs less than the sample.
+  if (text.size() <= 16 * chunk) return text.size() + 2;
+  Staging staging;
+  const char* const begin = text.data();
+  const Position at = fastestWriter({begin, staging}, begin + chunk, begin + text.size());
+  const auto read = static_cast<std::size_t>(at.in - begin);
+  const auto written = static_cast<std::size_t>(at.out - staging);
+  const std::size_t rest = text.size() - read;
+  const std::size_t expected = rest / read * written + rest % read * written / read;
+  return 2 + written + expected + expected / 16;
 }
 
 std::string quote(std::string_view text) {

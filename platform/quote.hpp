@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,11 @@ std::string quote(std::string_view text);
 
 // Appends quote(text) to `out`.
 void appendQuoted(std::string& out, std::string_view text);
+
+// About how many bytes quote(text) has, for reserving room: for long texts it
+// is extrapolated, with a sixteenth to spare, from how the first 4 KiB quote;
+// for short ones it is the size of `text` and its quotes.
+std::size_t quotedSizeEstimate(std::string_view text);
 
 // appendQuoted by the portable path alone, which targets without SSE2 take;
 // the same bytes on every target.
