@@ -310,7 +310,7 @@ SequenceTails sequenceTails(const char* in) {
 // U+00AD are printable; those pairs are copied too, since they are the
 // punctuation of many languages (« » ° §).
 constexpr bool isPrintableAfterLatin1Lead(unsigned char second) {
-  return second >= 0xa1 && second != 0xad;
+  return unsigned{second >= 0xa1} & unsigned{second != 0xad};
 }
 static_assert([] {
   for (unsigned second = 0x80; second < 0xc0; ++second) {
@@ -361,7 +361,9 @@ std::uint64_t copiedPairLeads(const char* in) {
   }
   const auto next = static_cast<unsigned char>(in[64]);
   const std::uint64_t nextIsContinuation = isContinuation(next);
-  const std::uint64_t nextIsLatin1Second = isContinuation(next) && isPrintableAfterLatin1Lead(next);
+  // `&` rather than `&&`: a branch on the next byte would be mispredicted half the time.
+  const std::uint64_t nextIsLatin1Second =
+      unsigned{isContinuation(next)} & unsigned{isPrintableAfterLatin1Lead(next)};
   return (leads & (continuations >> 1 | nextIsContinuation << 63)) |
          (latin1Leads & (latin1Seconds >> 1 | nextIsLatin1Second << 63));
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/quote.hpp"
+
 namespace {
 
 TEST(ПараСтрок, ExchangeSwapsTheFieldsWithoutCopyingCharacters) {
@@ -32,6 +34,13 @@ TEST(ПараСтрок, StringQuotesBothFieldsJoinedByPlus) {
       {{"line\nbreak", "\t"}, R"("line\nbreak"+"\t")"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.пара.String(), c.expected);
+}
+
+// Long fields take the path that reserves room from a sample of each.
+TEST(ПараСтрок, StringOfLongFieldsIsBothQuotedForms) {
+  const std::string first(70000, 'a'), second = std::string(5000, 'b') + std::string(70000, '\n');
+  const ПараСтрок пара{first, second};
+  EXPECT_EQ(пара.String(), platform::quote(first) + '+' + platform::quote(second));
 }
 
 TEST(ПараСтрок, StringReadsTheCurrentOrderAndChangesNothing) {

@@ -174,4 +174,24 @@ TEST(Quote, GeneratedByteStringsReadBackAndAgree) {
   }
 }
 
+// Long texts are reserved for from how their start quotes: the result must
+// not depend on whether that guess was right, too small or too large.
+TEST(Quote, LongTextsWhoseStartQuotesUnlikeTheRest) {
+  const std::string clean(100000, 'a'), escaped(100000, '\x01'), mixed = [] {
+    std::string text;
+    while (text.size() < 100000) text += "Жумров \"\xff\xf0\x9f\x98\x80\t";
+    return text;
+  }();
+  const std::string texts[] = {clean,           escaped,         mixed,
+                               clean + escaped, escaped + clean, mixed + clean + escaped};
+  for (const std::string& text : texts) {
+    const std::string expected = referenceQuote(text);
+    EXPECT_EQ(quote(text), expected) << text.size();
+    EXPECT_EQ(quotePortably(text), expected) << text.size();
+    std::string appended = "x";
+    platform::appendQuoted(appended, text);
+    EXPECT_EQ(appended, "x" + expected);
+  }
+}
+
 }  // namespace
