@@ -14,6 +14,7 @@
 
 #include "exchange/exchange.hpp"
 #include "platform/quote.hpp"
+#include "tests/unquote.hpp"
 
 namespace {
 
@@ -45,24 +46,6 @@ class Random {
  private:
   std::mt19937_64 engine;
 };
-
-void appendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xc0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3f));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xe0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (code & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (code & 0x3f));
-  }
-}
 
 // Capital form of a word whose first letter is one of а..я.
 std::string capitalised(std::string word) {
@@ -127,9 +110,9 @@ std::string mixToken(Random& random) {
   if (roll < 35) {
     token += static_cast<char>(0x20 + random.below(0x5f));
   } else if (roll < 60) {
-    appendUtf8(token, static_cast<char32_t>(0x410 + random.below(0x40)));
+    token += support::utf8(static_cast<char32_t>(0x410 + random.below(0x40)));
   } else if (roll < 75) {
-    appendUtf8(token, static_cast<char32_t>(0x1f600 + random.below(0x50)));
+    token += support::utf8(static_cast<char32_t>(0x1f600 + random.below(0x50)));
   } else if (roll < 88) {
     token += static_cast<char>(random.below(0x20));
   } else {

@@ -124,6 +124,15 @@ struct Decoded {
   std::uint32_t size;
 };
 
+// The code of the sequence of `size` bytes that begins the four bytes `b`,
+// whose lead byte holds `leadBits` of it.
+constexpr char32_t codeOf(const unsigned char (&b)[4], unsigned leadBits, unsigned size) {
+  const std::uint32_t bits = std::uint32_t(b[0] & leadBits) << 18 |
+                             std::uint32_t(b[1] & 0x3f) << 12 | std::uint32_t(b[2] & 0x3f) << 6 |
+                             std::uint32_t(b[3] & 0x3f);
+  return bits >> (6 * (4 - size));
+}
+
 // Decodes the sequence that begins the four bytes `b`; bytes past the end of
 // the text are zeros, which end any sequence. The checks are combined as
 // numbers rather than with `&&`, so that mixed text costs no mispredictions.
@@ -133,10 +142,7 @@ constexpr Decoded decode(const unsigned char (&b)[4]) {
                       unsigned{b[1] <= lead.secondHigh} &
                       (unsigned{lead.size < 3} | unsigned{isContinuation(b[2])}) &
                       (unsigned{lead.size < 4} | unsigned{isContinuation(b[3])});
-  const std::uint32_t bits = std::uint32_t(b[0] & lead.codeBits) << 18 |
-                             std::uint32_t(b[1] & 0x3f) << 12 | std::uint32_t(b[2] & 0x3f) << 6 |
-                             std::uint32_t(b[3] & 0x3f);
-  return {bits >> (6 * (4 - lead.size)), lead.size * ok};
+  return {codeOf(b, lead.codeBits, lead.size), lead.size * ok};
 }
 
 std::uint64_t loadWord(const char* in) {
@@ -382,6 +388,80 @@ void copyRun(const char* in, char* out, std::size_t size) {
   if (size > 32) copy32(in + 32, out + 32);
 }
 
+// The block writers write the characters that begin at the bytes of the 64
+// at `block` that `look` marks, and the copied runs before them. Each
+// returns where it stopped reading, past 63 when the last character runs on
+// into the next block; the run after the last marked byte is left to the
+// caller.
+
+// For a block of bytes below 0x80 only, each marked byte a character of its own.
+std::size_t writeAsciiLooks(const char* block, std::uint64_t look, char*& out) {
+  std::size_t from = 0;
+  for (; look != 0; look &= look - 1) {
+    const auto to = static_cast<std::size_t>(std::countr_zero(look));
+    copyRun(block + from, out, to - from);
+    out += to - from;
+    const ByteForm& form = byteForms[static_cast<unsigned char>(block[to])];
+    std::memcpy(out, form.bytes, sizeof form.bytes);
+    out += form.size;
+    from = to + 1;
+  }
+  return from;
+}
+
+// For a few marked bytes: each character is decoded where it begins, which
+// also tells where the next one does.
+std::size_t writeSparseLooks(const char* block, std::uint64_t look, const char* end, char*& out) {
+  std::size_t from = 0;
+  while (look != 0) {
+    const auto to = static_cast<std::size_t>(std::countr_zero(look));
+    copyRun(block + from, out, to - from);
+    out += to - from;
+    const Position next = writeCharacter({block + to, out}, end);
+    from = static_cast<std::size_t>(next.in - block);
+    out = next.out;
+    if (from >= 64) break;
+    look &= ~std::uint64_t{0} << from;
+  }
+  return from;
+}
+
+// For many marked bytes: where every character begins is worked out for the
+// whole block first, so that one character's decoding does not hold up the
+// next.
+std::size_t writeDenseLooks(const char* block, std::uint64_t look, char*& out) {
+  const SequenceTails tails = sequenceTails(block);
+  std::size_t from = 0;
+  for (look &= ~tails.inBlock; look != 0; look &= look - 1) {
+    const auto to = static_cast<std::size_t>(std::countr_zero(look));
+    copyRun(block + from, out, to - from);
+    out += to - from;
+    // Whether the byte after this one is part of its sequence; two shifts,
+    // since one of 64 would be undefined.
+    const std::uint64_t following = tails.inBlock >> to >> 1 | tails.beyond << (63 - to);
+    const auto byte = static_cast<unsigned char>(block[to]);
+    std::size_t size = 1;
+    if ((following & 1) == 0) {
+      const ByteForm& form = byteForms[byte];
+      std::memcpy(out, form.bytes, sizeof form.bytes);
+      out += form.size;
+    } else {
+      const LeadForm& lead = leadForms[byte];
+      size = lead.size;
+      unsigned char b[4];
+      std::memcpy(b, block + to, 4);
+      out = writeSized({block + to, out}, b, codeOf(b, lead.codeBits, lead.size), size).out;
+    }
+    from = to + size;
+  }
+  return from;
+}
+
+constexpr bool hasAtMostFourBits(std::uint64_t bits) {
+  for (int i = 0; i < 4; ++i) bits &= bits - 1;
+  return bits == 0;
+}
+
 // Takes the text 64 bytes at a time while 96 can be read: the bytes that
 // are written as they are (printable ASCII other than the quote and the
 // backslash, and two-byte sequences with a printable lead byte) are copied in
@@ -400,44 +480,9 @@ Position writeSse2(Position at, const char* stop, const char* end) {
       carried = leads >> 63;
       continue;
     }
-    std::size_t from = 0;  // the first byte of the block not yet written
-    if (ascii.high == 0) {
-      for (; look != 0; look &= look - 1) {
-        const auto to = static_cast<std::size_t>(std::countr_zero(look));
-        copyRun(at.in + from, at.out, to - from);
-        at.out += to - from;
-        const ByteForm& form = byteForms[static_cast<unsigned char>(at.in[to])];
-        std::memcpy(at.out, form.bytes, sizeof form.bytes);
-        at.out += form.size;
-        from = to + 1;
-      }
-    } else {
-      const SequenceTails tails = sequenceTails(at.in);
-      for (look &= ~tails.inBlock; look != 0; look &= look - 1) {
-        const auto to = static_cast<std::size_t>(std::countr_zero(look));
-        copyRun(at.in + from, at.out, to - from);
-        at.out += to - from;
-        // Whether the byte after this one is part of its sequence; two shifts,
-        // since one of 64 would be undefined.
-        const std::uint64_t following = tails.inBlock >> to >> 1 | tails.beyond << (63 - to);
-        const auto byte = static_cast<unsigned char>(at.in[to]);
-        std::size_t size = 1;
-        if ((following & 1) == 0) {
-          const ByteForm& form = byteForms[byte];
-          std::memcpy(at.out, form.bytes, sizeof form.bytes);
-          at.out += form.size;
-        } else {
-          size = leadForms[byte].size;
-          unsigned char b[4];
-          std::memcpy(b, at.in + to, 4);
-          const std::uint32_t bits = std::uint32_t(b[0] & (0xff >> (size + 1))) << 18 |
-                                     std::uint32_t(b[1] & 0x3f) << 12 |
-                                     std::uint32_t(b[2] & 0x3f) << 6 | std::uint32_t(b[3] & 0x3f);
-          at.out = writeSized({at.in + to, at.out}, b, bits >> (6 * (4 - size)), size).out;
-        }
-        from = to + size;
-      }
-    }
+    std::size_t from = ascii.high == 0           ? writeAsciiLooks(at.in, look, at.out)
+                       : hasAtMostFourBits(look) ? writeSparseLooks(at.in, look, end, at.out)
+                                                 : writeDenseLooks(at.in, look, at.out);
     if (from < 64) {
       copyRun(at.in + from, at.out, 64 - from);
       at.out += 64 - from;

@@ -3,8 +3,10 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <limits>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,32 @@
 #include "tests/fake_write.hpp"
 
 namespace {
+
+bool countingAllocations = false;
+int allocations = 0;
+
+}  // namespace
+
+// Counts the allocations of one call for AllocatesOnceForTheLine.
+void* operator new(std::size_t size) {
+  if (countingAllocations) ++allocations;
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace {
+
+template <class Call>
+int allocationsOf(Call call) {
+  allocations = 0;
+  countingAllocations = true;
+  call();
+  countingAllocations = false;
+  return allocations;
+}
 
 // A String() whose result looks quoted already and ends in a blank.
 struct Verbatim {
@@ -82,6 +110,20 @@ TEST(FormatLine, JoinsOperandsByOneBlankAndEndsWithANewline) {
        "[18446744073709551615] []\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.format(), c.expected) << c.operands;
+}
+
+TEST(FormatLine, AllocatesOnceForTheLine) {
+  // Far longer than a string's inline buffer, with an operand of each kind and
+  // the widest decimals, so that a line sized one byte short has to grow.
+  const std::vector<std::uint64_t> widest{std::numeric_limits<std::uint64_t>::max(), 0};
+  std::string line;
+  const int count = allocationsOf([&] {
+    line = platform::formatLine("label", Verbatim{}, Точка{smallest, largest}, widest,
+                                std::string_view(""));
+  });
+  EXPECT_EQ(line, "label \"as\\is\"  " + std::string(extremes.substr(0, extremes.size() - 1)) +
+                      " [18446744073709551615 0] \n");
+  EXPECT_EQ(count, 1);
 }
 
 class PrintLine : public ::testing::Test {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Test helpers that read a quoted form back, shared by the tests and the
-// fuzz target.
+// Helpers that read a quoted form back and make UTF-8, shared by the tests,
+// the fuzz target and the benchmarks.
 
 #include <cstddef>
 #include <cstdint>
