@@ -389,13 +389,17 @@ void copyRun(const char* in, char* out, std::size_t size) {
 }
 
 // The block writers write the characters that begin at the bytes of the 64
-// at `block` that `look` marks, and the copied runs before them. Each
-// returns where it stopped reading, past 63 when the last character runs on
-// into the next block; the run after the last marked byte is left to the
-// caller.
+// at `block` that `look` marks, and the copied runs before them, to `out`.
+// Each returns where it stopped reading, past 63 when the last character
+// runs on into the next block, and writing; the run after the last marked
+// byte is left to the caller.
+struct BlockEnd {
+  std::size_t read;
+  char* out;
+};
 
 // For a block of bytes below 0x80 only, each marked byte a character of its own.
-std::size_t writeAsciiLooks(const char* block, std::uint64_t look, char*& out) {
+BlockEnd writeAsciiLooks(const char* block, std::uint64_t look, char* out) {
   std::size_t from = 0;
   for (; look != 0; look &= look - 1) {
     const auto to = static_cast<std::size_t>(std::countr_zero(look));
@@ -406,12 +410,13 @@ std::size_t writeAsciiLooks(const char* block, std::uint64_t look, char*& out) {
     out += form.size;
     from = to + 1;
   }
-  return from;
+  return {from, out};
 }
 
 // For a few marked bytes: each character is decoded where it begins, which
 // also tells where the next one does.
-std::size_t writeSparseLooks(const char* block, std::uint64_t look, const char* end, char*& out) {
+[[gnu::noinline]] BlockEnd writeSparseLooks(const char* block, std::uint64_t look, const char* end,
+                                            char* out) {
   std::size_t from = 0;
   while (look != 0) {
     const auto to = static_cast<std::size_t>(std::countr_zero(look));
@@ -423,13 +428,13 @@ std::size_t writeSparseLooks(const char* block, std::uint64_t look, const char* 
     if (from >= 64) break;
     look &= ~std::uint64_t{0} << from;
   }
-  return from;
+  return {from, out};
 }
 
 // For many marked bytes: where every character begins is worked out for the
 // whole block first, so that one character's decoding does not hold up the
 // next.
-std::size_t writeDenseLooks(const char* block, std::uint64_t look, char*& out) {
+BlockEnd writeDenseLooks(const char* block, std::uint64_t look, char* out) {
   const SequenceTails tails = sequenceTails(block);
   std::size_t from = 0;
   for (look &= ~tails.inBlock; look != 0; look &= look - 1) {
@@ -454,7 +459,7 @@ std::size_t writeDenseLooks(const char* block, std::uint64_t look, char*& out) {
     }
     from = to + size;
   }
-  return from;
+  return {from, out};
 }
 
 constexpr bool hasAtMostFourBits(std::uint64_t bits) {
@@ -480,9 +485,11 @@ Position writeSse2(Position at, const char* stop, const char* end) {
       carried = leads >> 63;
       continue;
     }
-    std::size_t from = ascii.high == 0           ? writeAsciiLooks(at.in, look, at.out)
-                       : hasAtMostFourBits(look) ? writeSparseLooks(at.in, look, end, at.out)
-                                                 : writeDenseLooks(at.in, look, at.out);
+    const BlockEnd written = ascii.high == 0           ? writeAsciiLooks(at.in, look, at.out)
+                             : hasAtMostFourBits(look) ? writeSparseLooks(at.in, look, end, at.out)
+                                                       : writeDenseLooks(at.in, look, at.out);
+    std::size_t from = written.read;
+    at.out = written.out;
     if (from < 64) {
       copyRun(at.in + from, at.out, 64 - from);
       at.out += 64 - from;
