@@ -436,17 +436,16 @@ BlockEnd writeAsciiLooks(const char* block, std::uint64_t look, char* out) {
 // next.
 BlockEnd writeDenseLooks(const char* block, std::uint64_t look, char* out) {
   const SequenceTails tails = sequenceTails(block);
+  // The first bytes of the well-formed sequences: those before a tail.
+  const std::uint64_t sequenceLeads = tails.inBlock >> 1 | tails.beyond << 63;
   std::size_t from = 0;
   for (look &= ~tails.inBlock; look != 0; look &= look - 1) {
     const auto to = static_cast<std::size_t>(std::countr_zero(look));
     copyRun(block + from, out, to - from);
     out += to - from;
-    // Whether the byte after this one is part of its sequence; two shifts,
-    // since one of 64 would be undefined.
-    const std::uint64_t following = tails.inBlock >> to >> 1 | tails.beyond << (63 - to);
     const auto byte = static_cast<unsigned char>(block[to]);
     std::size_t size = 1;
-    if ((following & 1) == 0) {
+    if ((sequenceLeads >> to & 1) == 0) {
       const ByteForm& form = byteForms[byte];
       std::memcpy(out, form.bytes, sizeof form.bytes);
       out += form.size;
