@@ -468,10 +468,9 @@ constexpr bool hasAtMostFourBits(std::uint64_t bits) {
 
 // Takes the text 64 bytes at a time while 96 can be read: the bytes that
 // are written as they are (printable ASCII other than the quote and the
-// backslash, and two-byte sequences with a printable lead byte) are copied in
-// runs, and the other characters written one by one. Where those begin is
-// worked out for the whole block first, so that one character's decoding
-// does not hold up finding the next.
+// backslash, and two-byte sequences with a printable lead byte) are copied
+// in runs, and the other characters are written one by one by the block
+// writer that suits how many there are.
 Position writeSse2(Position at, const char* stop, const char* end) {
   std::uint64_t carried = 0;  // 1 when the block begins with the second byte of a copied sequence
   while (at.in < stop && end - at.in >= 96) {
