@@ -46,7 +46,7 @@ class Exchanger {
   Exchanger(ПараСтрок& пара) noexcept : object{&пара}, exchangeObject{exchangeAs<ПараСтрок>} {}
   Exchanger(Точка& точка) noexcept : object{&точка}, exchangeObject{exchangeAs<Точка>} {}
 
-  void Exchange() const { exchangeObject(object); }
+  void Exchange() const noexcept { exchangeObject(object); }
 
  private:
   template <class Value>

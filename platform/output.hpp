@@ -29,7 +29,8 @@ inline constexpr Output standardError{2, ::write};
 // Writes all of `bytes` to `output` without buffering: one call when the
 // descriptor takes them at once, more after short writes. An EINTR failure is
 // retried; any other failure, or a call that takes nothing, gives up on the
-// rest.
+// rest. That includes EAGAIN from a descriptor set non-blocking whose reader
+// is behind: waiting for it would need more than write(2).
 Written writeAll(Output output, std::string_view bytes);
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -514,8 +515,14 @@ using Staging = char[maxGrowth * (chunk + 96) + 64];
 // writers can store whole words without checking for room.
 template <ContentWriter write>
 void appendQuotedWith(std::string& out, std::string_view text) {
-  Staging staging;
+  // Growing `out` would free what `text` looks at if it lies inside `out`.
+  const std::less<const char*> before;
+  if (!before(text.data(), out.data()) && before(text.data(), out.data() + out.capacity())) {
+    const std::string copy(text);
+    return appendQuotedWith<write>(out, copy);
+  }
   out.reserve(out.size() + quotedSizeEstimate(text));
+  Staging staging;
   out += '"';
   const char* in = text.data();
   const char* const end = in + text.size();
@@ -547,7 +554,9 @@ std::size_t quotedSizeEstimate(std::string_view text) {
   const auto written = static_cast<std::size_t>(at.out - staging);
   const std::size_t rest = text.size() - read;
   const std::size_t expected = rest / read * written + rest % read * written / read;
-  return 2 + written + expected + expected / 16;
+  // A start that escapes far more than the rest must not reserve six times the
+  // text for good: past twice its size, the string grows as it needs to.
+  return std::min(2 + written + expected + expected / 16, 2 * text.size() + 64);
 }
 
 std::string quote(std::string_view text) {

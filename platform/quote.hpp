@@ -26,12 +26,13 @@ namespace platform {
 // Example: quote("Ж\t\"\xff") == R"("Ж\t\"\xff")"
 std::string quote(std::string_view text);
 
-// Appends quote(text) to `out`.
+// Appends quote(text) to `out`; `text` may be a part of `out`.
 void appendQuoted(std::string& out, std::string_view text);
 
 // About how many bytes quote(text) has, for reserving room: for long texts it
-// is extrapolated, with a sixteenth to spare, from how the first 4 KiB quote;
-// for short ones it is the size of `text` and its quotes.
+// is extrapolated, with a sixteenth to spare, from how the first 4 KiB quote,
+// but never more than twice the size of `text` and a little; for short ones it
+// is the size of `text` and its quotes.
 std::size_t quotedSizeEstimate(std::string_view text);
 
 // appendQuoted by the portable path alone, which targets without SSE2 take;

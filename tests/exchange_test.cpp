@@ -43,10 +43,11 @@ TEST(ПараСтрок, StringOfLongFieldsIsBothQuotedForms) {
   EXPECT_EQ(пара.String(), platform::quote(first) + '+' + platform::quote(second));
 }
 
+// Nothing is cached: a reference to the pair shows each new order.
 TEST(ПараСтрок, StringReadsTheCurrentOrderAndChangesNothing) {
   ПараСтрок пара{"Жумров", "Жумр"};
   const ПараСтрок& reference = пара;
-  EXPECT_EQ(пара.String(), reference.String());
+  EXPECT_EQ(reference.String(), R"("Жумров"+"Жумр")");
   EXPECT_EQ(пара, (ПараСтрок{"Жумров", "Жумр"}));
   пара.Exchange();
   EXPECT_EQ(reference.String(), R"("Жумр"+"Жумров")");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -21,9 +22,26 @@ using support::referenceQuote;
 using support::unquote;
 using support::utf8;
 
+// `text` in a heap block of exactly its size, so that AddressSanitizer sees a
+// read past its end, which a std::string's spare capacity would hide.
+class ExactText {
+ public:
+  explicit ExactText(std::string_view text)
+      : bytes(std::make_unique<char[]>(text.size())), size(text.size()) {
+    std::copy(text.begin(), text.end(), bytes.get());
+  }
+  std::string_view view() const { return {bytes.get(), size}; }
+
+ private:
+  std::unique_ptr<char[]> bytes;
+  std::size_t size;
+};
+
+std::string quoteFast(std::string_view text) { return quote(ExactText(text).view()); }
+
 std::string quotePortably(std::string_view text) {
   std::string out;
-  platform::appendQuotedPortable(out, text);
+  platform::appendQuotedPortable(out, ExactText(text).view());
   return out;
 }
 
@@ -94,7 +112,7 @@ std::string_view inside(std::string_view quoted) { return quoted.substr(1, quote
 // Every code point comes out as itself exactly when it is printable and not a
 // quote or backslash, and otherwise as an escape that reads back to it. Each
 // is quoted alone, and again in runs of 256 between ASCII letters, so that the
-// fast path meets it at every offset within its 16-byte blocks.
+// fast path meets it at every offset within its 64-byte blocks.
 TEST(Quote, EveryCodePoint) {
   std::string run, expectedRun;
   for (char32_t c = 0; c <= 0x10ffff; ++c) {
@@ -114,7 +132,7 @@ TEST(Quote, EveryCodePoint) {
       expectedRun.append(inside(quoted)).append(letters);
     }
     if (c % 256 == 255) {
-      ASSERT_EQ(inside(quote(run)), expectedRun) << "run ending at " << hexOf(c);
+      ASSERT_EQ(inside(quoteFast(run)), expectedRun) << "run ending at " << hexOf(c);
       std::string portable;
       platform::appendQuotedPortable(portable, run);
       ASSERT_EQ(inside(portable), expectedRun) << "run ending at " << hexOf(c);
@@ -134,9 +152,12 @@ TEST(Quote, EveryShortByteString) {
       ASSERT_TRUE(isValidUtf8(quoted)) << quoted;
       ASSERT_EQ(unquote(quoted), text) << quoted;
       ASSERT_EQ(quote(text), quoted);
-      const std::string padded = "0123456789abcdef" + text + "0123456789abcdef";
-      ASSERT_EQ(inside(quote(padded)),
-                "0123456789abcdef" + std::string(inside(quoted)) + "0123456789abcdef");
+      // Between enough letters that the fast path takes it in a block, at
+      // every offset within one, and near the end of the first chunk.
+      const std::string before(64 + (a + b + 64) % (a % 2 == 0 ? 64 : 4096 - 64), 'x');
+      const std::string after(100, 'y');
+      ASSERT_EQ(inside(quoteFast(before + text + after)),
+                before + std::string(inside(quoted)) + after);
     }
   }
 }
@@ -150,7 +171,11 @@ TEST(Quote, GeneratedByteStringsReadBackAndAgree) {
   static constexpr unsigned char leads[] = {0xc2, 0xd0, 0xd1, 0xdf, 0xe0,
                                             0xe2, 0xed, 0xef, 0xf0, 0xf4};
   for (int round = 0; round < 20000; ++round) {
-    const int length = round % 100 == 0 ? 5000 + round % 3000 : byte(random) % 48;
+    // Short ones take the portable path even in `quote`; from 96 bytes on,
+    // the fast one.
+    const int length = round % 100 == 0 ? 5000 + round % 3000
+                       : round % 2 == 0 ? byte(random) % 48
+                                        : 64 + byte(random);
     std::string text;
     for (int n = length; n > 0; --n) {
       switch (pick(random)) {
@@ -163,13 +188,13 @@ TEST(Quote, GeneratedByteStringsReadBackAndAgree) {
         default: text += static_cast<char>(0x20 + byte(random) % 0x60); break;
       }
     }
-    const std::string quoted = quote(text);
+    const std::string quoted = quoteFast(text);
     ASSERT_TRUE(isValidUtf8(quoted)) << quoted;
     ASSERT_TRUE(std::none_of(quoted.begin(), quoted.end(), [](unsigned char b) {
       return b < 0x20 || b == 0x7f;
     })) << quoted;  // no control byte, so always one line
     ASSERT_EQ(unquote(quoted), text) << quoted;
-    ASSERT_EQ(quote(text), referenceQuote(text));
+    ASSERT_EQ(quoted, referenceQuote(text));
     ASSERT_EQ(quotePortably(text), quoted);
   }
 }
@@ -182,16 +207,44 @@ TEST(Quote, LongTextsWhoseStartQuotesUnlikeTheRest) {
     while (text.size() < 100000) text += "Жумров \"\xff\xf0\x9f\x98\x80\t";
     return text;
   }();
+  // U+007F is the byte that grows most, to six: the worst case for the room
+  // the quoting keeps for a chunk.
+  const std::string deletes(10000, '\x7f');
   const std::string texts[] = {clean,           escaped,         mixed,
-                               clean + escaped, escaped + clean, mixed + clean + escaped};
+                               clean + escaped, escaped + clean, mixed + clean + escaped,
+                               deletes,         deletes + clean};
   for (const std::string& text : texts) {
     const std::string expected = referenceQuote(text);
-    EXPECT_EQ(quote(text), expected) << text.size();
+    EXPECT_EQ(quoteFast(text), expected) << text.size();
     EXPECT_EQ(quotePortably(text), expected) << text.size();
     std::string appended = "x";
     platform::appendQuoted(appended, text);
     EXPECT_EQ(appended, "x" + expected);
   }
+}
+
+TEST(Quote, AppendOfAPartOfTheResult) {
+  std::string out = "a\tb";
+  platform::appendQuoted(out, out);
+  EXPECT_EQ(out,
+            "a\tb"
+            R"("a\tb")");
+  out = std::string(100, 'z');
+  platform::appendQuoted(out, std::string_view(out).substr(90));
+  EXPECT_EQ(out, std::string(100, 'z') + '"' + std::string(10, 'z') + '"');
+}
+
+// The estimate reserves room once for text that quotes alike throughout, and
+// does not hold on to six times the text when only its start escapes much.
+TEST(QuotedSizeEstimate, CoversUniformTextAndIsBounded) {
+  std::string uniform;
+  while (uniform.size() < 200000) uniform += "Жумров \"Клорет\"\t";
+  const std::size_t actual = quote(uniform).size();
+  EXPECT_GE(platform::quotedSizeEstimate(uniform), actual);
+  EXPECT_LE(platform::quotedSizeEstimate(uniform), actual + actual / 10);
+  const std::string lopsided = std::string(4096, '\x7f') + std::string(200000, 'a');
+  EXPECT_LE(platform::quotedSizeEstimate(lopsided), 2 * lopsided.size() + 64);
+  EXPECT_EQ(platform::quotedSizeEstimate("short"), 7u);
 }
 
 }  // namespace

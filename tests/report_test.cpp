@@ -70,8 +70,8 @@ std::string describeStatus(int status) {
 // when `stdoutFd` holds none) and its standard error in a memory file. Our copy
 // of `stdoutFd` is closed once the program has started, so that a reader in
 // `whileRunning` sees the end of its output. SIGPIPE is set to its default
-// action, whatever this test inherited, so that the program's own handling is
-// what counts.
+// action and no signal is blocked, whatever this test inherited, so that the
+// program's own handling is what counts.
 Ended runProgram(Fd stdoutFd, const std::function<void()>& whileRunning = {},
                  const Launch& launch = {}) {
   const Fd errFd(::memfd_create("stderr", MFD_CLOEXEC));
@@ -95,7 +95,10 @@ Ended runProgram(Fd stdoutFd, const std::function<void()>& whileRunning = {},
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  sigset_t noneBlocked;
+  sigemptyset(&noneBlocked);
+  posix_spawnattr_setsigmask(&attributes, &noneBlocked);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   std::vector<std::string> words{EXCHANGE_PROGRAM};
   words.insert(words.end(), launch.arguments.begin(), launch.arguments.end());
