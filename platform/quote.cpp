@@ -65,7 +65,11 @@ void appendQuotedWith(std::string& out, std::string_view text) {
     const std::string copy(text);
     return appendQuotedWith<write>(out, copy);
   }
-  out.reserve(out.size() + quotedSizeEstimate(text));
+  // Every byte read writes at least one, so room for less than the text and
+  // its quotes was not reserved for it: only then is the size estimated.
+  if (out.capacity() - out.size() < text.size() + 2) {
+    out.reserve(out.size() + quotedSizeEstimate(text));
+  }
   Staging staging;
   out += '"';
   const char* in = text.data();

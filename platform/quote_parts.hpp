@@ -157,6 +157,13 @@ inline char* writeHex(char* out, char kind, std::uint32_t value, int digits) {
   return out;
 }
 
+// Writes byte `byte` read alone, as byteForms has it; `out` has room for 8.
+inline char* writeByte(char* out, unsigned char byte) {
+  const ByteForm& form = byteForms[byte];
+  std::memcpy(out, form.bytes, sizeof form.bytes);
+  return out + form.size;
+}
+
 // Where reading and writing have got to.
 struct Position {
   const char* in;

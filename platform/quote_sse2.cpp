@@ -39,6 +39,10 @@ constexpr auto printableLeadRanges = [] {
   return ranges;
 }();
 
+__m128i load16(const char* in) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)); }
+
+void store16(char* out, __m128i bytes) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes); }
+
 // 0xff in each byte of `bytes` that lies in first..last.
 __m128i inRange(__m128i bytes, unsigned char first, unsigned char last) {
   const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(first)));
@@ -72,7 +76,7 @@ SequenceTails sequenceTails(const char* in) {
   std::uint64_t continuation[2] = {}, from80to8f[2] = {},
                 froma0tobf[2] = {};  // bytes 0..63, 64..79
   for (int part = 0; part < 5; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * part));
+    const __m128i bytes = load16(in + 16 * part);
     const int word = part / 4, shift = 16 * (part % 4);
     continuation[word] |= maskOf(inRange(bytes, 0x80, 0xbf)) << shift;
     from80to8f[word] |= maskOf(inRange(bytes, 0x80, 0x8f)) << shift;
@@ -115,8 +119,6 @@ static_assert([] {
   }
   return true;
 }());
-
-__m128i load16(const char* in) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)); }
 
 // Bit i of each mask tells of byte i of the 64 at `in`.
 struct AsciiMasks {
@@ -164,10 +166,8 @@ std::uint64_t copiedPairLeads(const char* in) {
 }
 
 void copy32(const char* in, char* out) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
-                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16)));
+  store16(out, load16(in));
+  store16(out + 16, load16(in + 16));
 }
 
 // Copies `size` bytes, at most 64, without a branch for the common short runs:
@@ -194,9 +194,7 @@ BlockEnd writeAsciiLooks(const char* block, std::uint64_t look, char* out) {
     const auto to = static_cast<std::size_t>(std::countr_zero(look));
     copyRun(block + from, out, to - from);
     out += to - from;
-    const ByteForm& form = byteForms[static_cast<unsigned char>(block[to])];
-    std::memcpy(out, form.bytes, sizeof form.bytes);
-    out += form.size;
+    out = writeByte(out, static_cast<unsigned char>(block[to]));
     from = to + 1;
   }
   return {from, out};
@@ -235,9 +233,7 @@ BlockEnd writeDenseLooks(const char* block, std::uint64_t look, char* out) {
     const auto byte = static_cast<unsigned char>(block[to]);
     std::size_t size = 1;
     if ((sequenceLeads >> to & 1) == 0) {
-      const ByteForm& form = byteForms[byte];
-      std::memcpy(out, form.bytes, sizeof form.bytes);
-      out += form.size;
+      out = writeByte(out, byte);
     } else {
       const LeadForm& lead = leadForms[byte];
       size = lead.size;
